@@ -131,6 +131,24 @@ TEST_F(Recording, PassesHeaderFieldsAndQueriesOn) {
   }
 }
 
+TEST_F(Recording, TakesThePasswordFromAFile) {
+  const std::string file = temporary_.file("user");
+  std::ofstream(file) << "name:word:more\nother line\n";
+  const auto reply = [] { return send(httpReply(200, "OK", "")); };
+  ScriptServer upstream({Connection{readRequest(), reply(), readRequest(), reply()}});
+  auto arguments = recording(upstream.url());
+  arguments.insert(arguments.end(), {"--upstream-user-file", file});
+  const LocalServer recorder(arguments);
+  sendRequest(recorder.url("/f"), "");
+  sendRequest(recorder.url("/f"), "", {.headerLines = {"Authorization: Bearer mine"}});
+  EXPECT_THAT(upstream.requests().at(0).head,
+              HasSubstr("Authorization: Basic bmFtZTp3b3JkOm1vcmU=\r\n"));
+  EXPECT_THAT(upstream.requests().at(1).head,
+              AllOf(HasSubstr("Authorization: Bearer mine\r\n"), testing::Not(HasSubstr("Basic"))));
+  std::ofstream(file) << "word\n";
+  EXPECT_THROW(LocalServer{arguments}, std::runtime_error);
+}
+
 TEST_F(Recording, KeepsWhenToCallAgain) {
   ScriptServer upstream(
       {Connection{readRequest(), send(httpReply(503, "Busy", "", {"Retry-After:  7"}))}});
@@ -166,6 +184,14 @@ TEST_F(Recording, AddsWhatIsMissing) {
   {
     const LocalServer recorder(recording(upstream.url()));
     plusOne(recorder, 1);
+  }
+  {
+    // Before there is anything to replay.
+    auto elsewhere = arguments;
+    for (std::string& argument : elsewhere) {
+      if (argument == folder()) argument = temporary_.file("later");
+    }
+    const LocalServer empty(elsewhere);
   }
   {
     const LocalServer both(arguments);
