@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "calls/shown_url.h"
 #include "text/source_text.h"
 
 namespace hcy::test {
@@ -23,6 +24,17 @@ TEST(Url, ofAnotherSchemeOrNoneIsRefused) {
                                 "telnet://h:1", "gopher://h", "://h", "h/f?u=http://h"}) {
     EXPECT_THROW(tools::requireHttp(url), tools::BadInput) << url;
   }
+}
+
+TEST(Url, isShownWithoutItsPassword) {
+  EXPECT_EQ(tools::shownUrl("http://me:pass@host:1/f?a=b:c@d"), "http://me:***@host:1/f?a=b:c@d");
+  EXPECT_EQ(tools::shownUrl("https://me:p@ss:w@host"), "https://me:***@host");
+  EXPECT_EQ(tools::shownUrl("http://:pass@host#f"), "http://:***@host#f");
+  for (const std::string url :
+       {"http://host:1/f", "http://me@host:1/f", "http://host/f?q=a:b@c", "http://host"}) {
+    EXPECT_EQ(tools::shownUrl(url), url);
+  }
+  EXPECT_EQ(tools::shownUrl("http://h/\x1B[2J"), "http://h/\\u001b[2J");
 }
 
 }  // namespace
