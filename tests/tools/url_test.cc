@@ -26,6 +26,16 @@ TEST(Url, ofAnotherSchemeOrNoneIsRefused) {
   }
 }
 
+TEST(Url, thatIsMalformedIsRefused) {
+  for (const std::string url : {"http://h/a b", "http://h/a\nb", "http://h/\x7f",
+                                "http://h:99999/f", "http://h:x/f", "http://[::1/f"}) {
+    EXPECT_THROW(tools::requireHttp(url), tools::BadInput) << url;
+  }
+  for (const std::string url : {"http://h/a%20b", "http://h/é", "http://[::1]:8080/f"}) {
+    EXPECT_NO_THROW(tools::requireHttp(url)) << url;
+  }
+}
+
 TEST(Url, isShownWithoutItsPassword) {
   EXPECT_EQ(tools::shownUrl("http://me:pass@host:1/f?a=b:c@d"), "http://me:***@host:1/f?a=b:c@d");
   EXPECT_EQ(tools::shownUrl("https://me:p@ss:w@host"), "https://me:***@host");
